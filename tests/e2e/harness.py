@@ -1,0 +1,552 @@
+"""Drives the real program on an X display the way a user would: real pointer
+and key input through XTEST, screenshots and the pointer's cursor read back
+from the X server, and the window manager's close request (WM_DELETE_WINDOW).
+
+Every test gets an X server of its own (Xvfb), so the tests can run side by
+side without sharing a pointer or windows."""
+
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, XK, display, error
+from Xlib.ext import xtest
+from Xlib.protocol import event
+
+CAPTION = "ぽてんなパタパタ！"
+TITLE_SIZE = (480, 360)
+GAME_SIZE = (478, 360)
+MEDIA = ("s_oki.wav", "s_kae.wav", "bg_main.mid", "bg_main_hi.mid")
+
+EMPTY, BLACK, WHITE = 0, 1, 2
+COLOUR_NAME = {BLACK: "black", WHITE: "white"}
+
+# Places in the client areas, in pixels.
+MENU_AT = (135, 194)  # `img_start`(0), the two-line menu
+MENU_LINES = [(168, 208, 137, 33), (168, 243, 137, 33), (152, 277, 177, 33)]  # `img_click`
+HANDS = [(224, 192, 43, 60), (296, 192, 46, 60), (376, 192, 45, 60)]  # `img_jya`
+ICO_AT = (344, 86)  # `img_ico`: the stone the janken gave the user
+TIT_AT = (248, 320)  # `img_tit`, the way back to the title
+BANNER_AT = (240, 144)  # `img_win`, `img_lose`, `img_douten`
+BANNERS = {"banner_win": "win", "banner_lose": "lose", "banner_draw": "draw"}
+BOARD_BG = (179, 216, 255)  # `Frame1` behind an empty cell
+
+
+class Failure(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Failure(what)
+
+
+def log(*args):
+    print(*args, flush=True)
+
+
+def wait_for(what, probe, timeout, every=0.05):
+    """Polls probe() until it returns something truthy; fails after timeout s."""
+    until = time.monotonic() + timeout
+    while True:
+        got = probe()
+        if got:
+            return got
+        if time.monotonic() > until:
+            raise Failure(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(every)
+
+
+def centre(rect):
+    x, y, w, h = rect
+    return x + w // 2, y + h // 2
+
+
+def cell_xy(k):
+    """Top left corner of `img_ishi`(k)."""
+    return 192 + 32 * (k % 8), 32 + 32 * (k // 8)
+
+
+def cell_centre(k):
+    x, y = cell_xy(k)
+    return x + 16, y + 16
+
+
+# Pictures as the program draws them, read once as RGBA through ImageMagick.
+_pictures = {}
+
+
+def picture(folder, name):
+    key = (folder, name)
+    if key not in _pictures:
+        path = os.path.join(folder, "pictures", name + ".png")
+        w, h = map(int, subprocess.check_output(["identify", "-format", "%w %h", path]).split())
+        rgba = subprocess.check_output(["convert", path, "-depth", "8", "rgba:-"])
+        _pictures[key] = (w, h, rgba)
+    return _pictures[key]
+
+
+class Shot:
+    """A window's pixels as the X server shows them."""
+
+    def __init__(self, w, h, data, bpl):
+        self.w, self.h, self.data, self.bpl = w, h, data, bpl
+
+    def at(self, x, y):
+        i = y * self.bpl + x * 4
+        return self.data[i + 2], self.data[i + 1], self.data[i]
+
+    def match(self, folder, name, left, top):
+        """The share of the picture's opaque pixels (every other one) that
+        the window shows with the picture's top left corner at left, top."""
+        w, h, rgba = picture(folder, name)
+        total = same = 0
+        for y in range(0, h, 2):
+            for x in range(0, w, 2):
+                i = (y * w + x) * 4
+                if rgba[i + 3] != 255 or not (0 <= left + x < self.w and 0 <= top + y < self.h):
+                    continue
+                total += 1
+                r, g, b = self.at(left + x, top + y)
+                same += abs(r - rgba[i]) + abs(g - rgba[i + 1]) + abs(b - rgba[i + 2]) <= 24
+        return same / total if total else 0.0
+
+    def shows(self, folder, name, left, top):
+        return self.match(folder, name, left, top) >= 0.9
+
+    def mean(self, left, top, w, h):
+        acc = [0, 0, 0]
+        for y in range(top, top + h):
+            for x in range(left, left + w):
+                for c, v in enumerate(self.at(x, y)):
+                    acc[c] += v
+        return tuple(v / (w * h) for v in acc)
+
+
+class XServer:
+    """A private Xvfb; stops with the test."""
+
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        with os.fdopen(r, "rb") as f:
+            number = f.readline().strip()  # written once the server accepts clients
+        if not number:
+            self.proc.wait()
+            raise Failure("Xvfb did not start")
+        self.name = ":" + number.decode()
+
+    def stop(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+class Win:
+    def __init__(self, xw, caption, x, y, w, h):
+        self.xw, self.caption, self.x, self.y, self.w, self.h = xw, caption, x, y, w, h
+
+    @property
+    def size(self):
+        return (self.w, self.h)
+
+
+class Program:
+    """One run of the program on the test's X server."""
+
+    def __init__(self, exe, xserver, env=None):
+        # The program runs in another folder: a path is made absolute, a bare
+        # name is looked up on the PATH.
+        self.exe = os.path.abspath(exe) if os.sep in exe else exe
+        self.folder = os.path.dirname(self.exe)
+        fd, self.err_path = tempfile.mkstemp(prefix="patapata_e2e_err_")
+        self.err_file = os.fdopen(fd, "wb")
+        full_env = dict(os.environ, DISPLAY=xserver.name)
+        full_env.update(env or {})
+        try:
+            self.proc = subprocess.Popen([self.exe], stdout=subprocess.DEVNULL, stderr=self.err_file,
+                                         env=full_env, cwd=tempfile.gettempdir())
+        except OSError:
+            self.err_file.close()
+            os.unlink(self.err_path)
+            raise
+        self.d = display.Display(xserver.name)
+        self.root = self.d.screen().root
+        # Where the program answers pings.
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.d.xfixes_query_version()
+        self.atom = {n: self.d.intern_atom(n) for n in
+                     ("_NET_WM_PID", "_NET_WM_NAME", "UTF8_STRING", "WM_PROTOCOLS",
+                      "WM_DELETE_WINDOW", "_NET_WM_PING")}
+
+    # Windows.
+
+    def windows(self):
+        """The program's mapped top-level windows."""
+        found = []
+        try:
+            children = self.root.query_tree().children
+        except error.XError:
+            return found
+        for xw in children:
+            try:
+                if xw.get_attributes().map_state != X.IsViewable:
+                    continue
+                pid = xw.get_full_property(self.atom["_NET_WM_PID"], X.AnyPropertyType)
+                if not pid or pid.value[0] != self.proc.pid:
+                    continue
+                name = xw.get_full_property(self.atom["_NET_WM_NAME"], self.atom["UTF8_STRING"])
+                caption = name.value.decode("utf-8") if name else ""
+                g = xw.get_geometry()
+                pos = self.root.translate_coords(xw, 0, 0)
+                found.append(Win(xw, caption, pos.x, pos.y, g.width, g.height))
+            except error.XError:
+                continue  # gone meanwhile
+        return found
+
+    def window(self, size):
+        for w in self.windows():
+            if w.size == size:
+                return w
+        return None
+
+    def message_box(self):
+        for w in self.windows():
+            if w.size not in (TITLE_SIZE, GAME_SIZE):
+                return w
+        return None
+
+    def wait_window(self, size, timeout=10):
+        return wait_for(f"a {size[0]}x{size[1]} window", lambda: self.window(size), timeout)
+
+    def wait_box(self, timeout=5):
+        return wait_for("the message box", self.message_box, timeout)
+
+    # Looking.
+
+    def shot(self, win):
+        img = win.xw.get_image(0, 0, win.w, win.h, X.ZPixmap, 0xFFFFFFFF)
+        return Shot(win.w, win.h, img.data, len(img.data) // win.h)
+
+    def shows(self, win, name, left, top):
+        try:
+            return self.shot(win).shows(self.folder, name, left, top)
+        except error.XError:
+            return False  # the window went away
+
+    def wait_picture(self, size, name, left, top, timeout=10):
+        def probe():
+            w = self.window(size)
+            return w if w and self.shows(w, name, left, top) else None
+        return wait_for(f"{name} at {left},{top}", probe, timeout)
+
+    def cursor_stone(self):
+        """The stone the pointer shows (BLACK or WHITE), or None for any
+        other cursor."""
+        img = self.d.xfixes_get_cursor_image(self.root)
+        if (img.width, img.height) != (32, 32):
+            return None
+        opaque = [p for p in img.cursor_image if p >> 24 == 0xFF]
+        if not opaque:
+            return None
+        light = sum(((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) for p in opaque) / (3 * len(opaque))
+        return WHITE if light > 150 else BLACK
+
+    # Real input.
+
+    def move(self, win, x, y):
+        xtest.fake_input(self.d, X.MotionNotify, x=win.x + x, y=win.y + y)
+        self.d.sync()
+
+    def button(self, down):
+        xtest.fake_input(self.d, X.ButtonPress if down else X.ButtonRelease, 1)
+        self.d.sync()
+
+    def click(self, win, x, y):
+        self.move(win, x, y)
+        self.button(True)
+        self.button(False)
+
+    def key(self, name):
+        code = self.d.keysym_to_keycode(XK.string_to_keysym(name))
+        xtest.fake_input(self.d, X.KeyPress, code)
+        xtest.fake_input(self.d, X.KeyRelease, code)
+        self.d.sync()
+
+    def dismiss_box(self, box):
+        """Return, once the box has the keyboard: with no window manager SDL
+        gives a window the focus only after it shows, and a key that comes
+        before is lost."""
+        def focused():
+            try:
+                focus = self.d.get_input_focus().focus
+                return getattr(focus, "id", focus) == box.xw.id
+            except error.XError:
+                return False
+        try:
+            wait_for("the box to take the keyboard", focused, 2, every=0.01)
+        except Failure:
+            pass  # gone meanwhile, or answered by other input
+        self.key("Return")
+
+    def dismiss_boxes(self, timeout=5):
+        def gone():
+            box = self.message_box()
+            if box:
+                self.dismiss_box(box)
+            return box is None
+        wait_for("the message box to go", gone, timeout, every=0.2)
+
+    def close(self, win):
+        """The window manager's close button: a WM_DELETE_WINDOW request."""
+        ev = event.ClientMessage(window=win.xw, client_type=self.atom["WM_PROTOCOLS"],
+                                 data=(32, [self.atom["WM_DELETE_WINDOW"], X.CurrentTime, 0, 0, 0]))
+        win.xw.send_event(ev, event_mask=X.NoEventMask)
+        self.d.sync()
+
+    def ping(self, win, timeout=5):
+        """True when the program's event loop answers _NET_WM_PING in time."""
+        stamp = random.randrange(1, 1 << 31)
+        ping = self.atom["_NET_WM_PING"]
+        ev = event.ClientMessage(window=win.xw, client_type=self.atom["WM_PROTOCOLS"],
+                                 data=(32, [ping, stamp, win.xw.id, 0, 0]))
+        win.xw.send_event(ev, event_mask=X.NoEventMask)
+        self.d.sync()
+        until = time.monotonic() + timeout
+        while time.monotonic() < until:
+            while self.d.pending_events():
+                e = self.d.next_event()
+                if (e.type == X.ClientMessage and e.client_type == self.atom["WM_PROTOCOLS"]
+                        and e.data[1][0] == ping and e.data[1][1] == stamp):
+                    return True
+            time.sleep(0.01)
+        return False
+
+    # The process.
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"the program did not end within {timeout} s")
+
+    def stderr(self):
+        self.err_file.flush()
+        with open(self.err_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def close_and_expect_exit(self, win, timeout=10):
+        self.close(win)
+        status = self.wait_exit(timeout)
+        check(status == 0, f"exit status {status} after the close; stderr:\n{self.stderr()}")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, exc_type, *_):
+        if exc_type:
+            state = "still running" if self.alive() else f"ended with status {self.proc.returncode}"
+            log(f"the program is {state}; its stderr:\n{self.stderr()[:6000]}")
+        self.finish()
+
+    def finish(self):
+        """Ends a run that is still going (after a failure) and cleans up."""
+        if self.alive():
+            self.proc.kill()
+            self.proc.wait()
+        self.err_file.close()
+        os.unlink(self.err_path)
+        self.d.close()
+
+
+# The road through the windows.
+
+def open_menu(p):
+    t = p.wait_window(TITLE_SIZE)
+    p.click(t, 100, 100)  # a press anywhere on the title
+    return p.wait_picture(TITLE_SIZE, "menu2", *MENU_AT, timeout=5)
+
+
+def choose_cat(p):
+    """Menu line 0: the splash, then the game window with the janken panel."""
+    t = p.window(TITLE_SIZE)
+    p.click(t, *centre(MENU_LINES[0]))
+    p.wait_picture(TITLE_SIZE, "splash_0", 0, 0, timeout=5)
+    return wait_janken(p)
+
+
+def wait_janken(p, timeout=10):
+    def probe():
+        g = p.window(GAME_SIZE)
+        if not g:
+            return None
+        s = p.shot(g)
+        return g if all(s.shows(p.folder, f"jya_user_{i}", *HANDS[i][:2]) for i in range(3)) else None
+    return wait_for("the janken panel", probe, timeout)
+
+
+def pick_hand(p, g, hand):
+    """Clicks a hand; returns the colour the janken gave the user."""
+    p.click(g, *centre(HANDS[hand]))
+
+    def probe():
+        s = p.shot(g)
+        for colour, name in ((BLACK, "stone_black"), (WHITE, "stone_white")):
+            if s.shows(p.folder, name, *ICO_AT):
+                return colour
+        return None
+    return wait_for("the janken result", probe, timeout=5)
+
+
+def read_board(p, shot, cells=range(64)):
+    """{cell: stone} from the pixels; None for a cell showing something else
+    (a banner, the janken panel)."""
+    board = {}
+    for k in cells:
+        x, y = cell_xy(k)
+        if shot.shows(p.folder, "stone_black", x, y):
+            board[k] = BLACK
+        elif shot.shows(p.folder, "stone_white", x, y):
+            board[k] = WHITE
+        else:
+            r, g, b = shot.mean(x + 12, y + 12, 8, 8)
+            near = abs(r - BOARD_BG[0]) + abs(g - BOARD_BG[1]) + abs(b - BOARD_BG[2]) < 30
+            board[k] = EMPTY if near else None
+    return board
+
+
+def flips(board, k, colour):
+    """The stones a move of colour at k would turn."""
+    if board[k] != EMPTY:
+        return []
+    other = BLACK + WHITE - colour
+    x0, y0 = k % 8, k // 8
+    turned = []
+    for dx in (-1, 0, 1):
+        for dy in (-1, 0, 1):
+            run, x, y = [], x0 + dx, y0 + dy
+            while (dx or dy) and 0 <= x < 8 and 0 <= y < 8 and board[x + 8 * y] == other:
+                run.append(x + 8 * y)
+                x, y = x + dx, y + dy
+            if run and 0 <= x < 8 and 0 <= y < 8 and board[x + 8 * y] == colour:
+                turned += run
+    return turned
+
+
+def legal_cells(board, colour):
+    return [k for k in range(64) if flips(board, k, colour)]
+
+
+def wait_users_turn(p, g, user, timeout=15):
+    """Waits for the user's stone as the board's cursor (the user's turn),
+    dismissing message boxes; returns the board then."""
+    def probe():
+        box = p.message_box()
+        if box:
+            p.dismiss_box(box)
+            p.move(g, *cell_centre(0))
+            return None
+        if p.cursor_stone() != user:
+            return None
+        board = read_board(p, p.shot(g))
+        return board if None not in board.values() else None
+    return wait_for("the user's turn", probe, timeout)
+
+
+def finished(p, g):
+    """The result banner's name once the game is over and the way back shows."""
+    s = p.shot(g)
+    if not s.shows(p.folder, "tit_button", *TIT_AT):
+        return None
+    for name in BANNERS:
+        if s.shows(p.folder, name, *BANNER_AT):
+            return name
+    return None
+
+
+def play_game(p, g, user, rng, timeout=300):
+    """Plays the user's side with random legal moves until the result shows.
+    Returns (banner, last whole board seen, message boxes met)."""
+    until = time.monotonic() + timeout
+    last_board, boxes, moves = None, 0, 0
+    p.move(g, *cell_centre(0))  # the cursor is read over the board
+    while True:
+        check(time.monotonic() < until, f"the game did not end within {timeout} s")
+        check(p.alive(), "the program ended during the game")
+        if p.message_box():
+            # The picture lagged the model: the cell was refused.
+            boxes += 1
+            p.dismiss_boxes()
+            p.move(g, *cell_centre(0))
+            continue
+        banner = finished(p, g)
+        if banner:
+            return banner, last_board, boxes
+        s = p.shot(g)
+        board = read_board(p, s)
+        if None in board.values():
+            time.sleep(0.05)
+            continue
+        last_board = board
+        if p.cursor_stone() != user:
+            time.sleep(0.05)
+            continue
+        legal = legal_cells(board, user)
+        if not legal:
+            time.sleep(0.05)
+            continue
+        k = rng.choice(legal)
+        moves += 1
+        p.click(g, *cell_centre(k))
+
+        def placed():
+            if p.message_box():
+                return True
+            return read_board(p, p.shot(g), [k])[k] == user
+        wait_for(f"move {moves} at cell {k} to show", placed, 5)
+
+
+def count(board, colour):
+    return sum(1 for v in board.values() if v == colour)
+
+
+def program_copy(exe):
+    """The program with its pictures and media, copied to a fresh folder."""
+    src = os.path.dirname(os.path.abspath(exe))
+    dst = tempfile.mkdtemp(prefix="patapata_e2e_")
+    shutil.copy2(exe, dst)
+    shutil.copytree(os.path.join(src, "pictures"), os.path.join(dst, "pictures"))
+    for m in MEDIA:
+        shutil.copy2(os.path.join(src, m), dst)
+    return os.path.join(dst, os.path.basename(exe))
+
+
+def run_case(cases, argv):
+    """Usage: <test>.py PROGRAM CASE. Runs the case on a private X server,
+    exit status 0 when it passes."""
+    exe, name = argv[1], argv[2]
+    xs = XServer()
+    t0 = time.monotonic()
+    try:
+        cases[name](exe, xs)
+        log(f"ok {name} ({time.monotonic() - t0:.1f} s)")
+        status = 0
+    except Failure as e:
+        log(f"FAILED {name} after {time.monotonic() - t0:.1f} s: {e}")
+        status = 1
+    finally:
+        xs.stop()
+    sys.exit(status)
