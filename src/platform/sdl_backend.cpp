@@ -488,9 +488,7 @@ void SdlBackend::handle(const SDL_Event& e) {
                 copy_user_time(dialog_->window(), window_of(*form));
                 activate(dialog_->window());
             }
-            // A window manager may make the window larger than its form:
-            // what lies past the form is no part of it.
-            if (form->in_client_area(e.button.x, e.button.y)) app_.mouse_down(*form, e.button.x, e.button.y);
+            app_.mouse_down(*form, e.button.x, e.button.y);
         } else {
             app_.mouse_up(*form, e.button.x, e.button.y);
         }

@@ -1,5 +1,6 @@
 #include "ui/ui.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <utility>
@@ -29,12 +30,7 @@ void Form::show() {
         if (on_load) on_load();
     }
     visible_ = true;
-    if (app_.on_show) app_.on_show(*this);
-    // The window's timers start with the window on screen, not with the
-    // work that came before (the display, the pictures, the load step).
-    if (first)
-        for (Timer* t : timers)
-            if (t->enabled_) t->due_ = app_.now() + t->interval_;
+    app_.shown(*this, first);
 }
 
 void Form::close() {
@@ -104,6 +100,37 @@ void App::register_timer(Timer& t) {
     timers_.push_back(&t);
 }
 
+void App::dispatch(const std::function<void()>& handler) {
+    ++handling_;
+    try {
+        handler();
+    } catch (...) {
+        --handling_;
+        throw;
+    }
+    if (--handling_ == 0) put_shown_on_screen();
+}
+
+void App::shown(Form& f, bool first) {
+    auto same = [&f](const Showing& s) { return s.form == &f; };
+    if (auto it = std::find_if(showings_.begin(), showings_.end(), same); it != showings_.end())
+        it->first = it->first || first;
+    else
+        showings_.push_back({&f, first});
+    if (handling_ == 0) put_shown_on_screen();
+}
+
+void App::put_shown_on_screen() {
+    for (const Showing& s : std::exchange(showings_, {})) {
+        if (s.form->visible() && on_show) on_show(*s.form);
+        // The window's timers start with the window on screen, not with the
+        // work that came before (the display, the pictures, the load step).
+        if (s.first)
+            for (Timer* t : s.form->timers)
+                if (t->enabled_) t->due_ = now() + t->interval_;
+    }
+}
+
 std::optional<int64_t> App::next_due() const {
     std::optional<int64_t> best;
     for (const Timer* t : timers_)
@@ -124,7 +151,7 @@ int App::run_due() {
         // A late timer fires once and counts its next interval from now:
         // missed intervals are not replayed.
         next->due_ = until + (next->interval_ > 0 ? next->interval_ : 1);
-        if (next->on_tick) next->on_tick();
+        if (next->on_tick) dispatch(next->on_tick);
         ++ran;
     }
     return ran;
@@ -145,13 +172,15 @@ void App::advance(int64_t ms) {
 
 void App::mouse_down(Form& f, double x, double y) {
     press_.reset();
-    if (box_ || ended_ || !f.visible()) return;
+    // A window manager may make the window larger than its form: what lies
+    // past the form is no part of it.
+    if (box_ || ended_ || !f.visible() || !f.in_client_area(x, y)) return;
     Control* c = f.hit(x, y);
     press_ = Press{&f, c};
     if (c) {
-        if (c->on_mouse_down) c->on_mouse_down(c->index);
+        if (c->on_mouse_down) dispatch([c] { c->on_mouse_down(c->index); });
     } else if (f.on_mouse_down) {
-        f.on_mouse_down();
+        dispatch(f.on_mouse_down);
     }
 }
 
@@ -159,9 +188,9 @@ void App::mouse_up(Form& f, double x, double y) {
     const std::optional<Press> press = std::exchange(press_, std::nullopt);
     if (!press || press->form != &f || box_ || ended_ || !f.visible()) return;
     if (Control* c = press->control) {
-        if (c->usable() && c->contains(x, y) && c->on_click) c->on_click(c->index);
+        if (c->usable() && c->contains(x, y) && c->on_click) dispatch([c] { c->on_click(c->index); });
     } else if (f.in_client_area(x, y) && f.on_click) {
-        f.on_click();
+        dispatch(f.on_click);
     }
 }
 

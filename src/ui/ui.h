@@ -141,7 +141,8 @@ public:
     bool visible() const { return visible_; }
     bool loaded() const { return loaded_; }
     // The first showing runs the load step before the window becomes visible;
-    // the timers that are on once the window is up count from then.
+    // the timers that are on once the window is up count from then. The
+    // window goes on screen once the handler that showed it has returned.
     void show();
     void hide() { visible_ = false; }
     // The user closes the window: its unload step runs.
@@ -247,8 +248,10 @@ public:
     const std::optional<MessageBox>& message_box() const { return box_; }
     void close_message_box() { box_.reset(); }
 
-    // Run by every Form::show once the form counts as visible: the back end
-    // puts its window on screen there and then.
+    // Run for a shown form once the event or tick handler that showed it has
+    // returned (at once for a showing outside any handler), so that a window
+    // first shows what that handler made of it: the back end puts the window
+    // on screen there and then.
     std::function<void(Form&)> on_show;
 
     void end() { ended_ = true; }
@@ -278,16 +281,29 @@ public:
     void mouse_up(Form& f, double x, double y);
 
 private:
+    friend class Form;
     struct Press {
         Form* form;
         Control* control;  // none: the window itself
     };
+    struct Showing {
+        Form* form;
+        bool first;
+    };
+
+    // Runs an event or tick handler; the windows it showed go on screen
+    // once the outermost handler has returned.
+    void dispatch(const std::function<void()>& handler);
+    void shown(Form& f, bool first);
+    void put_shown_on_screen();
 
     Clock& clock_;
     Random& random_;
     std::string folder_;
     std::optional<MessageBox> box_;
     std::optional<Press> press_;  // the press the next release completes
+    int handling_ = 0;               // handlers running, one inside another
+    std::vector<Showing> showings_;  // shown by them, not yet on screen
     bool ended_ = false;
     std::vector<Timer*> timers_;
     std::vector<Form*> forms_;

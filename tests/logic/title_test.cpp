@@ -440,6 +440,25 @@ TEST_F(Title, ThreeWinsAgainstThePandaBringTheNewChallenger) {
     EXPECT_FALSE(t().img_newc.visible);
 }
 
+TEST_F(Title, TheTitleComesBackShowingTheNewChallengerInItsFirstPicture) {
+    boot();
+    for (int win = 1; win <= 3; ++win) {
+        to_game(1);
+        finish_game(40, 24);
+        if (win < 3) back_to_title();
+    }
+    ASSERT_TRUE(f().Timer_newc.enabled());
+    // The user last saw the title with the level menu open.
+    std::vector<const ui::Control*> first_picture;
+    app.on_show = [&](ui::Form& form) {
+        if (&form == &t() && first_picture.empty()) first_picture = {seen_at(240, 180), seen_at(240, 240)};
+    };
+    advance(3000);
+    ASSERT_EQ(first_picture.size(), 2u) << "the title did not come back";
+    EXPECT_EQ(first_picture[0], &t().img_newc);
+    EXPECT_EQ(first_picture[1], &t().img_newc) << "the old menu showed before the splash";
+}
+
 TEST(TitleClose, EitherWindowClosedAtAnyMomentStopsTheMusicAndEnds) {
     struct Moment {
         const char* what;

@@ -226,6 +226,20 @@ TEST_F(Clicks, APressWhoseControlIsHiddenOrDisabledBeforeTheReleaseClicksNothing
     }
 }
 
+TEST_F(Clicks, APressPastTheFormIsNoPressAtAll) {
+    // A window manager may make the window larger than its form.
+    int pressed = 0;
+    p.on_mouse_down = [&] { ++pressed; };
+    p.back.visible = false;
+    const std::pair<double, double> past[] = {{200, 20}, {250, 20}, {20, 100}, {-1, 20}, {20, -0.5}};
+    for (auto [x, y] : past) {
+        EXPECT_EQ(drag(x, y, 20, 20), "nothing") << x << "," << y << " released on a control";
+        EXPECT_EQ(drag(x, y, 150, 90), "nothing") << x << "," << y << " released on the window";
+    }
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(drag(199, 99, 150, 90), "frame") << "the last pixel is the form's";
+}
+
 TEST_F(Clicks, AReleaseWithoutItsPressClicksNothing) {
     got.clear();
     app.mouse_up(p, 20, 20);
@@ -284,6 +298,48 @@ TEST_F(Services, AWindowsTimersCountFromItsFirstShowing) {
     w.show();
     app.advance(500);
     EXPECT_EQ(fired, (std::vector<std::string>{"on_at_design@1300"})) << "a later showing leaves the count alone";
+}
+
+// The back end puts a shown window on screen through on_show: with what the
+// handler that showed it made of it, never a state it only passed through.
+TEST_F(Services, AWindowShownByAHandlerGoesOnScreenOnceTheHandlerHasReturned) {
+    Panel a(app), b(app);
+    std::vector<std::string> screens;
+    app.on_show = [&](ui::Form& f) {
+        screens.push_back((&f == &a ? "a" : "b") + std::string(f.visible() ? "" : " hidden") +
+                          (a.front.visible ? " front" : " no front"));
+    };
+    a.show();
+    EXPECT_EQ(screens, (std::vector<std::string>{"a front"})) << "outside any handler: at once";
+
+    ui::Timer t;
+    make(t, "t", 100);
+    t.on_tick = [&] {
+        t.set_enabled(false);
+        a.show();
+        a.front.visible = false;
+        b.show();
+        b.hide();
+        EXPECT_EQ(screens.size(), 1u) << "on screen while the handler still runs";
+    };
+    t.set_enabled(true);
+    app.advance(100);
+    EXPECT_EQ(screens, (std::vector<std::string>{"a front", "a no front"})) << "b was hidden before it showed";
+
+    screens.clear();
+    a.front.on_mouse_down = [&](int) { b.show(); };
+    a.front.visible = true;
+    a.back.visible = false;
+    a.front.on_click = [&](int) {
+        b.hide();
+        a.hide();
+        b.show();
+        a.front.visible = false;
+    };
+    app.mouse_down(a, 20, 20);
+    EXPECT_EQ(screens, (std::vector<std::string>{"b front"})) << "the press";
+    app.mouse_up(a, 20, 20);
+    EXPECT_EQ(screens, (std::vector<std::string>{"b front", "b no front"})) << "the click";
 }
 
 TEST(Random, DrawIsIntOfNTimesRndPlusOne) {
