@@ -2,8 +2,6 @@
 
 #include <malloc.h>
 
-#include <mutex>
-
 namespace platform {
 
 namespace {
@@ -23,11 +21,11 @@ constexpr bool kSanitizerHeap = false;
 }  // namespace
 
 void give_back_free_memory() {
+    // Where a sanitizer owns the heap, the C library's own was never set up,
+    // and its first trim would set it up without a lock: two loader threads
+    // trimming at once then crashed a few starts in a hundred. Otherwise the
+    // heap is set up long before, and the trim locks each arena itself.
     if constexpr (kSanitizerHeap) return;
-    // The first trim of a heap also sets it up; two at once could walk it
-    // half set up.
-    static std::mutex trimming;
-    std::lock_guard lock(trimming);
     malloc_trim(0);
 }
 

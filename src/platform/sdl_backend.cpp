@@ -274,14 +274,7 @@ bool SdlBackend::init(std::string& error, const std::vector<std::string>& pictur
         argb && !SDL_getenv("SDL_VIDEO_X11_VISUALID")) {
         char id[32];
         std::snprintf(id, sizeof id, "0x%lx", argb);
-        if (SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id)) {
-            SDL_Window* argb_trial = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
-            argb_visual_ = argb_trial != nullptr;
-            if (argb_trial)
-                SDL_DestroyWindow(argb_trial);
-            else
-                SDL_ResetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID);
-        }
+        argb_visual_ = SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, id) == SDL_TRUE;
     }
     SDL_DestroyWindow(trial);
     if (TTF_Init() != 0) {

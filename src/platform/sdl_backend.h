@@ -25,8 +25,9 @@ namespace platform {
 // the family isn't installed (fontconfig's nearest substitute doesn't count).
 std::string find_font_file(const std::string& family);
 
-// On X11, keeps a harmless X error (SDL's wake-up sent to a window destroyed
-// meanwhile) from ending the program; call before the video subsystem starts.
+// On X11, keeps a harmless X error (a request about a window destroyed
+// meanwhile, that only asks or wakes) from ending the program; call before
+// the video subsystem starts.
 void tolerate_stale_wakeups();
 
 // What a window lets the window manager offer: the game's windows can be

@@ -13,7 +13,6 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
-#include "platform/x_errors.h"
 
 namespace platform {
 
@@ -91,10 +90,11 @@ Window live_manager(Display* d) {
     long named = 0, own = 0;
     if (values(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &named, 1) != 1 || named == 0)
         return 0;
+    // A BadWindow, should the window be gone, is let through (see harmless()
+    // in x_errors.cpp) and leaves nothing read.
     const Window check = Window(named);
-    const bool exists = while_window_exists(
-        d, check, [&] { values(d, check, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &own, 1); });
-    return exists && own == named ? check : 0;
+    const bool names_itself = values(d, check, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &own, 1) == 1 && own == named;
+    return names_itself ? check : 0;
 }
 
 // A manager that was asked for a frame's size ahead and never answered in

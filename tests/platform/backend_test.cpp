@@ -26,6 +26,7 @@
 
 // Last: the X11 headers behind it define words like None and Bool.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 namespace fs = std::filesystem;
 
@@ -432,33 +433,102 @@ TEST_F(BackendTest, TheMessageBoxKeepsTheStrokesOfAComplexCharacterApart) {
     EXPECT_EQ(squares, 0) << "squares of 3 x 3 black pixels" << drawn;
 }
 
-// SDL asks about windows as it reads the events about them, and under a
-// window manager a window may be gone by then. Xlib's own handler would end
-// the program on the BadWindow; the test binary would end with it.
-TEST_F(BackendTest, AQuestionAboutAWindowGoneMeanwhileEndsNothing) {
-    form_->show();
-    backend_->step(0);
-    SDL_Window* w = backend_->window_of(*form_);
+// The X display the back end's windows are on.
+Display* x_display_of(SDL_Window* w) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    ASSERT_TRUE(w && SDL_GetWindowWMInfo(w, &info) && info.subsystem == SDL_SYSWM_X11);
-    Display* d = info.info.x11.display;
+    if (!w || !SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+    return info.info.x11.display;
+}
+
+// A window made and destroyed at once: every request about it fails.
+Window gone_window(Display* d) {
     const Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
     XDestroyWindow(d, gone);
     XSync(d, False);
+    return gone;
+}
 
-    int x = 0, y = 0;
-    Window child = 0;
-    EXPECT_FALSE(XTranslateCoordinates(d, gone, DefaultRootWindow(d), 0, 0, &x, &y, &child));
-    XWindowAttributes attributes;
-    EXPECT_FALSE(XGetWindowAttributes(d, gone, &attributes));
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = gone;
-    e.xclient.format = 32;
-    XSendEvent(d, gone, False, NoEventMask, &e);
-    XSync(d, False);
-    EXPECT_TRUE(backend_->window_of(*form_));
+// SDL asks about windows as it reads the events about them and wakes its
+// event wait through its newest window; under a window manager a window may
+// be gone by then, as is a dead manager's own window that the program asks
+// about. Xlib's own handler would end the program on the BadWindow; the test
+// binary would end with it.
+TEST_F(BackendTest, AQuestionAboutAWindowGoneMeanwhileEndsNothing) {
+    form_->show();
+    backend_->step(0);
+    Display* d = x_display_of(backend_->window_of(*form_));
+    ASSERT_NE(d, nullptr);
+    const std::pair<const char*, std::function<void(Window)>> requests[] = {
+        {"SendEvent",
+         [d](Window gone) {
+             XEvent e{};
+             e.xclient.type = ClientMessage;
+             e.xclient.window = gone;
+             e.xclient.format = 32;
+             XSendEvent(d, gone, False, NoEventMask, &e);
+         }},
+        {"TranslateCoords",
+         [d](Window gone) {
+             int x = 0, y = 0;
+             Window child = 0;
+             EXPECT_FALSE(XTranslateCoordinates(d, gone, DefaultRootWindow(d), 0, 0, &x, &y, &child));
+         }},
+        {"GetGeometry",
+         [d](Window gone) {
+             Window root = 0;
+             int x = 0, y = 0;
+             unsigned w = 0, h = 0, border = 0, depth = 0;
+             EXPECT_FALSE(XGetGeometry(d, gone, &root, &x, &y, &w, &h, &border, &depth));
+         }},
+        {"GetWindowAttributes",
+         [d](Window gone) {
+             XWindowAttributes attributes;
+             EXPECT_FALSE(XGetWindowAttributes(d, gone, &attributes));
+         }},
+        {"QueryTree",
+         [d](Window gone) {
+             Window root = 0, parent = 0, *children = nullptr;
+             unsigned n = 0;
+             EXPECT_FALSE(XQueryTree(d, gone, &root, &parent, &children, &n));
+             if (children) XFree(children);
+         }},
+        {"GetProperty",
+         [d](Window gone) {
+             Atom type = 0;
+             int format = 0;
+             unsigned long count = 0, after = 0;
+             unsigned char* data = nullptr;
+             EXPECT_NE(XGetWindowProperty(d, gone, XA_WM_NAME, 0, 16, False, AnyPropertyType, &type, &format,
+                                          &count, &after, &data),
+                       Success);
+             if (data) XFree(data);
+         }},
+    };
+    for (const auto& [name, request] : requests) {
+        SCOPED_TRACE(name);
+        request(gone_window(d));
+        XSync(d, False);
+        backend_->step(0);
+        EXPECT_TRUE(SDL_GetWindowFlags(backend_->window_of(*form_)) & SDL_WINDOW_SHOWN);
+    }
+}
+
+// Only those: a request that changes a window gone meanwhile is a fault of
+// the program's, and ends it as Xlib's handler always does.
+TEST_F(BackendTest, AnyOtherXErrorStillEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    form_->show();
+    backend_->step(0);
+    Display* d = x_display_of(backend_->window_of(*form_));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EXIT(
+        {
+            XMapWindow(d, gone_window(d));
+            XSync(d, False);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(1), "BadWindow");
 }
 
 TEST_F(BackendTest, HiddenFormHidesItsWindowAndClosingEnds) {

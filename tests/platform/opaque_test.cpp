@@ -32,11 +32,30 @@ TEST(MakeOpaque, SetsTheAlphaOfEveryPixelInTheAreaAndOfNoOther) {
 }
 
 TEST(MakeOpaque, KeepsToTheSurface) {
-    Surface s = make(5, 4, SDL_PIXELFORMAT_ARGB8888, 0x00ABCDEF);
-    platform::make_opaque(s.get(), SDL_Rect{-3, -2, 100, 100});
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x) EXPECT_EQ(at(s.get(), x, y), 0xFFABCDEFu) << x << "," << y;
-    platform::make_opaque(s.get(), SDL_Rect{7, 7, 3, 3});  // wholly outside: nothing to do
+    struct Case {
+        SDL_Rect area;
+        SDL_Rect opaque;  // what of the 5 x 4 surface comes out opaque
+    };
+    const Case cases[] = {
+        {{-3, -2, 100, 100}, {0, 0, 5, 4}},
+        {{3, 2, 10, 10}, {3, 2, 2, 2}},
+        {{-2, 1, 3, 1}, {0, 1, 1, 1}},
+        {{7, 7, 3, 3}, {0, 0, 0, 0}},   // wholly outside: nothing to do
+        {{-4, 0, 4, 4}, {0, 0, 0, 0}},  // ends just before the surface
+    };
+    for (const Case& c : cases) {
+        // A tight surface: the sanitizer catches a write past its pixels.
+        Surface s = make(5, 4, SDL_PIXELFORMAT_ARGB8888, 0x00ABCDEF);
+        platform::make_opaque(s.get(), c.area);
+        const SDL_Rect& o = c.opaque;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const bool inside = x >= o.x && x < o.x + o.w && y >= o.y && y < o.y + o.h;
+                EXPECT_EQ(at(s.get(), x, y), inside ? 0xFFABCDEFu : 0x00ABCDEFu)
+                    << "area " << c.area.x << "," << c.area.y << " " << c.area.w << "x" << c.area.h << " at " << x
+                    << "," << y;
+            }
+    }
 }
 
 TEST(MakeOpaque, LeavesASurfaceWithoutAlphaAlone) {
