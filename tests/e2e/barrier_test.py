@@ -44,5 +44,33 @@ def waits_for_the_program(exe, xs):
         check(p.stderr() == "", f"stderr:\n{p.stderr()}")
 
 
+def waits_for_nothing_else(exe, xs):
+    """expect_unsettled() takes only settle()'s waiting in vain: with no
+    window of the program's to mark, or the program gone, it fails."""
+    def fails_otherwise(stage, why):
+        try:
+            p.expect_unsettled(stage)
+        except Unsettled as e:
+            raise Failure(f"expect_unsettled() took \"{e}\" with {stage}")
+        except Failure as e:
+            check(why in str(e), f"with {stage}: {e}")
+            return
+        raise Failure(f"expect_unsettled() passed nothing on with {stage}")
+
+    with Program(exe, xs) as p:
+        t = p.wait_window(TITLE_SIZE)
+        p.settle()
+        os.kill(p.proc.pid, signal.SIGSTOP)
+        try:
+            # Stopped, the program can't show it again.
+            t.xw.unmap()
+            p.d.sync()
+            fails_otherwise("no window shown", "no window")
+        finally:
+            os.kill(p.proc.pid, signal.SIGKILL)
+        p.proc.wait()
+        fails_otherwise("the program gone", "ended")
+
+
 if __name__ == "__main__":
-    run_case({f.__name__: f for f in (waits_for_the_program,)}, sys.argv)
+    run_case({f.__name__: f for f in (waits_for_the_program, waits_for_nothing_else)}, sys.argv)

@@ -10,9 +10,6 @@ import sys
 from harness import *
 
 
-NOBODY = 65534
-
-
 def play(exe, xs, env=None, whole_game=False, uid=None):
     """Title, menu, janken and the first move of the game, or the whole game;
     then a close. Nothing may be printed on the way."""
@@ -72,11 +69,7 @@ def media_case(name, fault):
                     os.truncate(path, (64 << 20) + 1)  # a file system without such files: just too big
             elif fault == "unreadable":
                 os.chmod(path, 0)
-                if os.geteuid() == 0:
-                    # Root reads it all the same: the program runs as nobody.
-                    uid = NOBODY
-                    os.chmod(folder, 0o755)
-                    env = {"HOME": folder, "XDG_CACHE_HOME": folder}
+                env, uid = as_nobody(folder)
             else:
                 damage(path, fault)
             # The fast arrangement starts only once the board holds 55 stones.
@@ -101,11 +94,7 @@ def picture_case(fault):
             else:
                 os.chmod(path, 0)
                 why = "permission denied"
-                if os.geteuid() == 0:
-                    # Root reads it all the same: the program runs as nobody.
-                    uid = NOBODY
-                    os.chmod(folder, 0o755)
-                    env = {"HOME": folder, "XDG_CACHE_HOME": folder}
+                env, uid = as_nobody(folder)
             with Program(copy, xs, env, uid) as p:
                 status = p.wait_exit(20)
                 err = p.stderr()

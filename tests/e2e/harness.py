@@ -41,6 +41,11 @@ class Failure(Exception):
     pass
 
 
+class Unsettled(Failure):
+    """settle() waited in vain: the program did not redraw over the mark in
+    time, or another client still held a press."""
+
+
 def check(cond, what):
     if not cond:
         raise Failure(what)
@@ -150,9 +155,26 @@ class XServer:
         if self.wm:
             self._start_wm()
 
+    def desktop_env(self):
+        """The environment of a desktop program of the test's (a window
+        manager, a compositor): on this server, with a home of its own, so
+        that it starts as installed whatever the user's home holds, and
+        writes nothing there."""
+        if not hasattr(self, "home"):
+            self.home = tempfile.mkdtemp(prefix="patapata_e2e_home_")
+            # Fluxbox's style would set a wallpaper through fbsetbg, whose
+            # failure (under load, say) opens a window over the game's.
+            os.mkdir(os.path.join(self.home, ".fluxbox"))
+            with open(os.path.join(self.home, ".fluxbox", "overlay"), "w") as f:
+                f.write("background: none\n")
+        env = dict(os.environ, DISPLAY=self.name, HOME=self.home)
+        for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"):
+            env.pop(name, None)
+        return env
+
     def _start_wm(self):
         self.wm_log = tempfile.TemporaryFile()
-        self.wm_proc = subprocess.Popen([self.wm], env=dict(os.environ, DISPLAY=self.name),
+        self.wm_proc = subprocess.Popen([self.wm], env=self.desktop_env(),
                                         stdout=self.wm_log, stderr=subprocess.STDOUT)
         d = display.Display(self.name)
         check_atom = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
@@ -188,6 +210,8 @@ class XServer:
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
+        if hasattr(self, "home"):
+            shutil.rmtree(self.home, ignore_errors=True)
 
 
 class Win:
@@ -243,10 +267,20 @@ class Program:
             self.root.damage_create(damage.DamageReportRawRectangles)
             self.d.sync()
 
-        fd, self.err_path = tempfile.mkstemp(prefix="patapata_e2e_err_")
-        self.err_file = os.fdopen(fd, "wb")
         full_env = dict(os.environ, DISPLAY=xserver.name)
         full_env.update(env or {})
+        self._own_copies = None
+        try:
+            if uid is not None and uid != os.geteuid():
+                self._own_copies = readable_sanitizer_files(full_env)
+                check_reachable(uid, run=[self.exe],
+                                read=[os.path.join(self._own_copies, n) for n in os.listdir(self._own_copies)])
+        except BaseException:
+            self.d.close()
+            self._remove_copies()
+            raise
+        fd, self.err_path = tempfile.mkstemp(prefix="patapata_e2e_err_")
+        self.err_file = os.fdopen(fd, "wb")
         try:
             self.proc = subprocess.Popen([self.exe], stdout=subprocess.DEVNULL, stderr=self.err_file,
                                          env=full_env, cwd=tempfile.gettempdir(), user=uid, group=uid)
@@ -254,7 +288,13 @@ class Program:
             self.err_file.close()
             os.unlink(self.err_path)
             self.d.close()
+            self._remove_copies()
             raise
+
+    def _remove_copies(self):
+        if self._own_copies:
+            shutil.rmtree(self._own_copies, ignore_errors=True)
+            self._own_copies = None
 
     _clock_time = None
 
@@ -475,24 +515,35 @@ class Program:
         for a reason of its own, its first frame."""
         until = time.monotonic() + timeout
         self._wait_pointer_free(until)
+        marked = False  # a mark was ever drawn and left for the program
         while True:
             check(self.alive(), f"the program ended (status {self.proc.returncode}) before it settled")
-            check(time.monotonic() < until, f"the program did not settle within {timeout} s")
+            if time.monotonic() >= until:
+                if marked:
+                    raise Unsettled(f"the program did not settle within {timeout} s")
+                raise Failure(f"settle() found no window of the program's to mark within {timeout} s")
             win = next((w for w in self.windows() if w.size in (TITLE_SIZE, GAME_SIZE)), None)
             if win is None:  # between one window going and the other showing
                 time.sleep(0.01)
                 continue
             try:
-                if self._redrawn_after_mark(win, until) and self._redrawn_after_mark(win, until):
+                for _ in range(2):
+                    redrawn = self._redrawn_after_mark(win, until)
+                    marked = marked or redrawn is not None
+                    if not redrawn:
+                        break
+                else:
                     return
             except error.XError:
                 pass  # the window went away meanwhile: try the one there is now
 
     def expect_unsettled(self, why, timeout=2):
-        """settle() must keep waiting, for the reason given, until it times out."""
+        """settle() must keep waiting, for the reason given, until it times
+        out: on a mark the program never redrew, or a press still held.
+        Any other failure (no window, the program gone) is the test's."""
         try:
             self.settle(timeout)
-        except Failure:
+        except Unsettled:
             return
         raise Failure(f"settle() returned with {why}")
 
@@ -504,7 +555,8 @@ class Program:
                 self.d.ungrab_pointer(X.CurrentTime)
                 self.d.sync()
                 return
-            check(time.monotonic() < until, "a press was still held by another client at the timeout")
+            if time.monotonic() >= until:
+                raise Unsettled("a press was still held by another client at the timeout")
             time.sleep(0.005)
 
     def _redrawn_after_mark(self, win, until):
@@ -522,7 +574,7 @@ class Program:
         gc.free()
         self.d.sync()
         if corner() != {colour}:
-            return False  # not drawn (covered, say): look again
+            return None  # not drawn (covered, say): look again
         win.xw.send_event(event.Expose(window=win.xw, x=0, y=0, width=n, height=n, count=0),
                           event_mask=X.NoEventMask)
         self.d.sync()
@@ -602,6 +654,56 @@ class Program:
         self.err_file.close()
         os.unlink(self.err_path)
         self.d.close()
+        self._remove_copies()
+
+
+# Runs as another user.
+
+NOBODY = 65534
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
+
+
+def as_nobody(folder):
+    """What a run of the program copied to folder needs to be made as nobody,
+    when the tests run as root (who reads whatever it likes): (env, uid), or
+    (None, None) for a run as the user the tests run as. The folder is opened
+    to nobody; nobody's home is the folder, where it can write nothing."""
+    if os.geteuid() != 0:
+        return None, None
+    os.chmod(folder, 0o755)
+    return {"HOME": folder, "XDG_CACHE_HOME": folder}, NOBODY
+
+
+def readable_sanitizer_files(env):
+    """The files the sanitizer options in env name (suppressions), copied
+    to a fresh folder anyone may read, and env changed to name the copies:
+    the originals lie in the checkout, which may be closed to other users
+    (as a clone under /root is). The folder, to be removed after."""
+    folder = tempfile.mkdtemp(prefix="patapata_e2e_sanitizer_")
+    os.chmod(folder, 0o755)
+    for var in SANITIZER_OPTIONS:
+        if not env.get(var):
+            continue
+        options = []
+        for option in env[var].split(":"):
+            key, _, value = option.partition("=")
+            if key == "suppressions" and value:
+                copy = os.path.join(folder, f"{var.lower()}_{os.path.basename(value)}")
+                shutil.copyfile(value, copy)
+                os.chmod(copy, 0o644)
+                option = f"{key}={copy}"
+            options.append(option)
+        env[var] = ":".join(options)
+    return folder
+
+
+def check_reachable(uid, run, read):
+    """Fails, naming it, on a program the user may not run or a file it may
+    not read: else the program would end in a way that names nothing."""
+    for test, what, paths in (("-x", "run", run), ("-r", "read", read)):
+        for path in paths:
+            if subprocess.run(["test", test, path], user=uid, group=uid).returncode != 0:
+                raise Failure(f"user {uid} may not {what} {path}")
 
 
 # The road through the windows.

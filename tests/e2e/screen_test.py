@@ -51,7 +51,7 @@ def start_compositor(xs):
     name = os.environ.get("E2E_COMPOSITOR")
     if not name:
         return None
-    proc = subprocess.Popen([name], env=dict(os.environ, DISPLAY=xs.name),
+    proc = subprocess.Popen([name], env=xs.desktop_env(),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         wait_compositor(xs, name)

@@ -170,13 +170,14 @@ def modal_focus(exe, xs):
         p.move(g, g.w // 3, -bar // 2)
         p.button(True, paced=False)
         p.button(False, paced=False)
-        # The manager hands out the keyboard as it takes the press: a moment
-        # is plenty for it.
-        until = time.monotonic() + 1
-        while time.monotonic() < until:
-            check(focus_id(p) != g.xw.id, f"{xs.wm} gave the keyboard to the game window through its title bar")
-            time.sleep(0.01)
-        check(focus_id(p) == box.xw.id, f"the keyboard went to {hex(focus_id(p))}, not the box")
+        # The manager hands out the keyboard as it takes the press. settle()
+        # takes the pointer only once the manager has let the press and its
+        # release go, and then waits for the program to have handled
+        # whatever reached it: a look after that sees where the keyboard went.
+        p.settle()
+        focus = focus_id(p)
+        check(focus != g.xw.id, f"{xs.wm} gave the keyboard to the game window through its title bar")
+        check(focus == box.xw.id, f"the keyboard went to {hex(focus)}, not the box")
         p.dismiss_boxes()
         p.close_and_expect_exit(g)
         check(p.stderr() == "", f"stderr:\n{p.stderr()}")
