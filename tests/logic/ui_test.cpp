@@ -15,12 +15,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "ui/files.h"
@@ -367,7 +369,11 @@ struct ReadFile : ::testing::Test {
         dir_ = pattern;
     }
     void TearDown() override {
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+        if (dir_.empty()) return;
+        // A folder a case closed to its owner as well.
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            if (entry.is_directory() && !entry.is_symlink()) ::chmod(entry.path().c_str(), 0700);
+        std::filesystem::remove_all(dir_);
     }
     std::string at(const char* name) const { return dir_ + "/" + name; }
 
@@ -461,7 +467,8 @@ TEST_F(ReadFile, RefusesAtOnceWhatIsNoMediaFileAndReadsNothingOfIt) {
          [](const ReadFile& t) {
              const std::string path = write_file(t.at("locked.wav"), {'R', 'I', 'F', 'F'});
              ::chmod(path.c_str(), 0);
-             // Root reads it all the same: no case to try then.
+             // Root reads it all the same: no case to try then (the reason is
+             // checked as nobody in the next test).
              return ::access(path.c_str(), R_OK) == 0 ? std::string() : path;
          }},
         {"a named pipe with no writer",
@@ -486,7 +493,10 @@ TEST_F(ReadFile, RefusesAtOnceWhatIsNoMediaFileAndReadsNothingOfIt) {
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = c.make(*this);
-        if (path.empty()) continue;  // this system cannot make one
+        if (path.empty()) {
+            std::printf("[  SKIPPED ] case \"%s\": it cannot be made here\n", c.what);
+            continue;
+        }
         const auto before = bytes_read_by_process();
         const ReadOutcome got = read_within_seconds(path, 5);
         const auto after = bytes_read_by_process();
@@ -501,35 +511,66 @@ TEST_F(ReadFile, RefusesAtOnceWhatIsNoMediaFileAndReadsNothingOfIt) {
 
 constexpr uid_t kNobody = 65534;
 
-// The reason read_file gives for the path, and whether the path was opened
-// (not just looked at) meanwhile, as inotify saw it. As the given user, in a
-// process of its own, when it is not this process's.
+// What read_file made of a path: refused or not, and why.
 struct Refusal {
     bool refused = false;
-    ui::FileError error;
-    bool opened = false;
+    ui::FileFault fault = ui::FileFault::none;
+    std::string text;
+    bool watched = false;  // inotify watched the path
+    bool opened = false;   // and saw it opened (not just looked at) meanwhile
 };
 
-Refusal refusal_of(const std::string& path, uid_t as) {
+// read_file as the given user: in this process, or in a child of its own
+// that reports back through a pipe.
+Refusal read_as(const std::string& path, uid_t as) {
     Refusal r;
-    if (as != ::geteuid()) {
-        // The child reports the fault as its exit status.
-        const pid_t child = ::fork();
-        if (child == 0) {
-            if (::setgid(as) != 0 || ::setuid(as) != 0) ::_exit(100);
-            ui::FileError e;
-            const bool read = ui::read_file(path, &e).has_value();
-            ::_exit(read ? 101 : int(e.fault));
-        }
-        int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return r;
-        r.refused = WEXITSTATUS(status) < 100;
-        r.error.fault = ui::FileFault(WEXITSTATUS(status));
+    if (as == ::geteuid()) {
+        ui::FileError e;
+        r.refused = !ui::read_file(path, &e).has_value();
+        r.fault = e.fault;
+        r.text = e.text();
         return r;
     }
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return r;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(as) != 0 || ::setuid(as) != 0) ::_exit(1);
+        ui::FileError e;
+        const bool refused = !ui::read_file(path, &e).has_value();
+        const std::string report = std::to_string(refused) + " " + std::to_string(int(e.fault)) + " " + e.text();
+        const bool sent = ::write(out[1], report.data(), report.size()) == ssize_t(report.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(out[1]);
+    std::string report;
+    char buf[256];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) report.append(buf, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the reader as user " << as << " did not report";
+        return r;
+    }
+    std::istringstream in(report);
+    int refused = 0, fault = 0;
+    in >> refused >> fault;
+    r.refused = refused != 0;
+    r.fault = ui::FileFault(fault);
+    std::getline(in >> std::ws, r.text);
+    return r;
+}
+
+// The reason read_file gives for the path, as the given user, and whether
+// the path was opened meanwhile, as inotify saw it. The watch is set before
+// shut_out runs, which closes the path to the reader: the test may not be
+// able to watch it after.
+Refusal refusal_of(const std::string& path, uid_t as, const std::function<void()>& shut_out) {
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     const bool watched = watch >= 0 && ::inotify_add_watch(watch, path.c_str(), IN_OPEN) >= 0;
-    r.refused = !ui::read_file(path, &r.error).has_value();
+    if (shut_out) shut_out();
+    Refusal r = read_as(path, as);
+    r.watched = watched;
     if (watched) {
         alignas(inotify_event) char events[4096];
         r.opened = ::read(watch, events, sizeof events) > 0;
@@ -545,6 +586,7 @@ struct FaultCase {
     const char* text;        // the reason, as a message gives it
     bool opened_ok = false;  // whether opening it is fine (it is a regular file)
     uid_t as = ::geteuid();  // read as this user
+    std::function<void(const ReadFile&, const std::string& path)> shut_out = nullptr;
 };
 
 TEST_F(ReadFile, SaysWhyAFileIsRefusedAndOpensNothingButARegularFile) {
@@ -559,19 +601,20 @@ TEST_F(ReadFile, SaysWhyAFileIsRefusedAndOpensNothingButARegularFile) {
          ui::FileFault::missing, "no such file", false},
         {"permission denied",
          [](const ReadFile& t) {
-             const std::string path = write_file(t.at("locked.wav"), {'R', 'I', 'F', 'F'});
-             ::chmod(path.c_str(), 0);
              ::chmod(t.dir_.c_str(), 0755);  // the folder may be looked into
-             return path;
+             return write_file(t.at("locked.wav"), {'R', 'I', 'F', 'F'});
          },
-         ui::FileFault::denied, "permission denied", false, reader},
+         ui::FileFault::denied, "permission denied", false, reader,
+         [](const ReadFile&, const std::string& path) { ::chmod(path.c_str(), 0); }},
         {"in a folder it may not look into",
          [](const ReadFile& t) {
-             ::mkdir(t.at("closed").c_str(), 0700);
              ::chmod(t.dir_.c_str(), 0755);
+             ::mkdir(t.at("closed").c_str(), 0700);
              return write_file(t.at("closed") + "/s_oki.wav", {'R', 'I', 'F', 'F'});
          },
-         ui::FileFault::denied, "permission denied", false, reader},
+         ui::FileFault::denied, "permission denied", false, reader,
+         // Closed to its owner too, so that a reader who owns it is shut out.
+         [](const ReadFile& t, const std::string&) { ::chmod(t.at("closed").c_str(), 0); }},
         {"a terabyte, sparse",
          [](const ReadFile& t) {
              const std::string path = t.at("huge.wav");
@@ -618,17 +661,20 @@ TEST_F(ReadFile, SaysWhyAFileIsRefusedAndOpensNothingButARegularFile) {
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = c.make(*this);
-        if (path.empty()) continue;  // this system cannot make one
-        if (c.as != ::geteuid() && ::geteuid() != 0) continue;
-        const Refusal got = refusal_of(path, c.as);
-        EXPECT_TRUE(got.refused);
-        EXPECT_EQ(int(got.error.fault), int(c.fault));
-        if (c.as == ::geteuid()) {
-            EXPECT_EQ(got.error.text(), c.text);
-        } else {
-            EXPECT_EQ(ui::FileError{c.fault}.text(), c.text);
+        if (path.empty()) {
+            std::printf("[  SKIPPED ] case \"%s\": it cannot be made here (errno: %s)\n", c.what,
+                        std::strerror(errno));
+            continue;
         }
-        if (!c.opened_ok) {
+        struct stat st;
+        const bool exists = ::lstat(path.c_str(), &st) == 0;  // else there is nothing to open
+        const Refusal got = refusal_of(path, c.as, c.shut_out ? [&] { c.shut_out(*this, path); }
+                                                               : std::function<void()>());
+        EXPECT_TRUE(got.refused);
+        EXPECT_EQ(int(got.fault), int(c.fault));
+        EXPECT_EQ(got.text, c.text);
+        if (!c.opened_ok && exists) {
+            EXPECT_TRUE(got.watched) << "inotify could not watch it";
             EXPECT_FALSE(got.opened) << "it was opened before its type was known";
         }
     }
