@@ -494,7 +494,7 @@ TEST_F(ReadFile, RefusesAtOnceWhatIsNoMediaFileAndReadsNothingOfIt) {
         SCOPED_TRACE(c.what);
         const std::string path = c.make(*this);
         if (path.empty()) {
-            std::printf("[  SKIPPED ] case \"%s\": it cannot be made here\n", c.what);
+            std::printf("Case \"%s\" left out: it cannot be made here\n", c.what);
             continue;
         }
         const auto before = bytes_read_by_process();
@@ -662,7 +662,7 @@ TEST_F(ReadFile, SaysWhyAFileIsRefusedAndOpensNothingButARegularFile) {
         SCOPED_TRACE(c.what);
         const std::string path = c.make(*this);
         if (path.empty()) {
-            std::printf("[  SKIPPED ] case \"%s\": it cannot be made here (errno: %s)\n", c.what,
+            std::printf("Case \"%s\" left out: it cannot be made here (errno: %s)\n", c.what,
                         std::strerror(errno));
             continue;
         }
