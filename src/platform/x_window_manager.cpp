@@ -13,7 +13,6 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 
-
 namespace platform {
 
 namespace {
