@@ -404,7 +404,15 @@ class Program:
     # Real input.
 
     def move(self, win, x, y):
-        xtest.fake_input(self.d, X.MotionNotify, x=win.x + x, y=win.y + y)
+        """The pointer to (x, y) in the window, where the window is now: a
+        window placed before its manager told the size of its frame (a busy
+        manager answers late) is moved once it shows."""
+        try:
+            at = self.root.translate_coords(win.xw, 0, 0)
+            left, top = at.x, at.y
+        except error.XError:
+            left, top = win.x, win.y  # gone: where it was
+        xtest.fake_input(self.d, X.MotionNotify, x=left + x, y=top + y)
         self.d.sync()
         self._over = win
 
@@ -839,9 +847,12 @@ def play_game(p, g, user, rng, timeout=300):
     Returns (banner, last whole board seen, message boxes met)."""
     until = time.monotonic() + timeout
     last_board, boxes, moves = None, 0, 0
+    seen = "nothing yet"  # what the last look found, for a failure
     p.move(g, *cell_centre(0))  # the cursor is read over the board
     while True:
-        check(time.monotonic() < until, f"the game did not end within {timeout} s")
+        check(time.monotonic() < until,
+              f"the game did not end within {timeout} s, after {moves} move(s) of the user's; "
+              f"the last look: {seen}; the cursor: {p.cursor_stone()}")
         check(p.alive(), "the program ended during the game")
         if p.message_box():
             # The picture lagged the model: the cell was refused.
@@ -854,15 +865,18 @@ def play_game(p, g, user, rng, timeout=300):
             return banner, last_board, boxes
         board = read_board(p, p.shot(g))
         if None in board.values():
+            seen = "a board with unreadable cells " + str([k for k, v in board.items() if v is None])
             time.sleep(0.05)
             continue
         last_board = board
         board = board_on_users_turn(p, g, user)
         if not board:
+            seen = "not the user's turn on the board " + board_text(last_board)
             time.sleep(0.05)
             continue
         legal = legal_cells(board, user)
         if not legal:
+            seen = "the user's turn without a legal cell on " + board_text(board)
             time.sleep(0.05)
             continue
         k = rng.choice(legal)
@@ -874,6 +888,12 @@ def play_game(p, g, user, rng, timeout=300):
                 return True
             return read_board(p, p.shot(g), [k])[k] == user
         wait_for(f"move {moves} at cell {k} to show", placed, 5)
+
+
+def board_text(board):
+    """The board in 8 rows of '.', 'B' and 'W', for a message."""
+    mark = {EMPTY: ".", BLACK: "B", WHITE: "W", None: "?"}
+    return "/".join("".join(mark[board[8 * y + x]] for x in range(8)) for y in range(8))
 
 
 def count(board, colour):
