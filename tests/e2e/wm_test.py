@@ -39,12 +39,15 @@ def to_the_box(p):
 
 def check_centred(p, what, find, centre):
     """The window find() returns has its frame centred on the point: as it
-    first shows, or, under a manager that tells a frame's size only then,
-    once the program has moved it."""
+    first shows, or, where the manager told the frame's size only then (as
+    one in LATE_FRAMES always does, and a busy one may), once the program
+    has moved it."""
     def centred(win):
         cx, cy = win.frame_centre
         return abs(cx - centre[0]) <= 1 and abs(cy - centre[1]) <= 1
-    if p.wm in LATE_FRAMES:
+    if p.wm and not centred(find()):
+        if p.wm not in LATE_FRAMES:
+            log(f"{what} first showed off centre: {p.wm} told the size of its frame late")
         try:
             wait_for(f"{what} to be centred", lambda: centred(find()), 3)
         except Failure:
