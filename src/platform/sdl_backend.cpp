@@ -438,7 +438,37 @@ void SdlBackend::run() {
     while (!app_.ended()) step(-1);
 }
 
-void SdlBackend::handle(const SDL_Event& e) {
+SDL_Event SdlBackend::with_window_under_pointer(const SDL_Event& e) const {
+    if ((e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) || e.button.windowID != 0) return e;
+    // SDL names the window from where it last saw the pointer. When the
+    // pointer came in while another client held it (a window manager just
+    // done with a move or a resize), SDL heard nothing of it, and the press
+    // that follows comes as if from outside every window. It belongs to
+    // the window it was made on: the one under the pointer now, the box
+    // first, as it lies over the game.
+    int gx = 0, gy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    std::vector<SDL_Window*> candidates;
+    if (dialog_) candidates.push_back(dialog_->window());
+    for (const auto& [form, w] : windows_)
+        if (w.sdl && w.shown) candidates.push_back(w.sdl);
+    for (SDL_Window* w : candidates) {
+        int x = 0, y = 0, width = 0, height = 0;
+        SDL_GetWindowPosition(w, &x, &y);
+        SDL_GetWindowSize(w, &width, &height);
+        if (gx >= x && gy >= y && gx < x + width && gy < y + height) {
+            SDL_Event fixed = e;
+            fixed.button.windowID = SDL_GetWindowID(w);
+            fixed.button.x = gx - x;
+            fixed.button.y = gy - y;
+            return fixed;
+        }
+    }
+    return e;
+}
+
+void SdlBackend::handle(const SDL_Event& event) {
+    const SDL_Event e = with_window_under_pointer(event);
     auto dismiss_if = [this](const SDL_Event& ev) {
         if (dialog_ && dialog_->handle(ev)) {
             dialog_.reset();

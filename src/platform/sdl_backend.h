@@ -187,7 +187,9 @@ private:
     SDL_Surface* picture(const std::string& name);
     Window* window_for(const ui::Form& form);
     ui::Form* form_of(uint32_t window_id) const;
-    void handle(const SDL_Event& e);
+    void handle(const SDL_Event& event);
+    // A mouse button event SDL gave no window, given the one under the pointer.
+    SDL_Event with_window_under_pointer(const SDL_Event& e) const;
     void sync_windows();
     void sync_message_box();
     void redraw_changed();

@@ -265,6 +265,52 @@ TEST_F(BackendTest, ClicksReachTheControlUnderThePointer) {
     EXPECT_EQ(f.child_clicks, 1);
 }
 
+// SDL hands over a press as if from no window when it never heard the
+// pointer come in (a window manager held the pointer meanwhile), with the
+// last place it knew. The press was made on the window under the pointer,
+// the box first, and goes there.
+TEST_F(BackendTest, APressSdlGivesNoWindowGoesToTheWindowUnderThePointer) {
+    TestForm& f = *form_;
+    f.show();
+    backend_->step(0);
+    SDL_Window* w = backend_->window_of(f);
+    ASSERT_NE(w, nullptr);
+    auto click_unnamed = [&](SDL_Window* on, int x, int y) {
+        int left = 0, top = 0;
+        SDL_GetWindowPosition(on, &left, &top);
+        SDL_WarpMouseGlobal(left + x, top + y);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.windowID = 0;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = 299;  // where SDL last saw the pointer, at the window's edge
+            e.button.y = 219;
+            SDL_PushEvent(&e);
+        }
+    };
+    click_unnamed(w, 20, 20);
+    ASSERT_TRUE(pump_until([&] { return f.pic_clicks == 1; }));
+    click_unnamed(w, 165, 35);
+    ASSERT_TRUE(pump_until([&] { return f.child_clicks == 1; }));
+
+    click_unnamed(w, 400, 300);  // past the window: nobody's
+    for (int i = 0; i < 10; ++i) backend_->step(10);
+    EXPECT_EQ(f.form_clicks, 0);
+    EXPECT_EQ(f.pic_clicks, 1);
+    EXPECT_EQ(f.child_clicks, 1);
+
+    app_.msgbox("置けません", 48, "かくにん");
+    backend_->step(0);
+    SDL_Window* box = backend_->message_box_window();
+    ASSERT_NE(box, nullptr);
+    int bw = 0, bh = 0;
+    SDL_GetWindowSize(box, &bw, &bh);
+    click_unnamed(box, bw / 2, bh - 23);  // its OK button
+    ASSERT_TRUE(pump_until([&] { return !app_.message_box(); }));
+    EXPECT_EQ(f.pic_clicks + f.child_clicks + f.form_clicks, 2) << "the game window under the box got it too";
+}
+
 TEST_F(BackendTest, CursorComesFromTheControlOrItsContainer) {
     TestForm& f = *form_;
     f.pic.mouse_icon = {"icon"};
