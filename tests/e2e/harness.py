@@ -141,7 +141,10 @@ class XServer:
     def __init__(self, wm=None):
         r, w = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            # -noreset: else the server starts over each time its last client
+            # leaves, and refuses the next one meanwhile (a test that runs the
+            # program again, on a server with no window manager).
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         with os.fdopen(r, "rb") as f:
