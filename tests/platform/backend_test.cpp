@@ -114,6 +114,13 @@ protected:
         return static_cast<unsigned long>(info.info.x11.window);
     }
 
+    // The form shown and put on screen: its window.
+    SDL_Window* show_form() {
+        form_->show();
+        backend_->step(0);
+        return backend_->window_of(*form_);
+    }
+
     // Steps the real loop until the condition holds or three seconds pass.
     bool pump_until(const std::function<bool()>& done) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -172,9 +179,7 @@ TEST_F(BackendTest, DrawsTheFormAsLaidOut) {
     TestForm& f = *form_;
     backend_->step(0);
     EXPECT_EQ(backend_->window_of(f), nullptr) << "no window before the form is shown";
-    f.show();
-    backend_->step(0);
-    SDL_Window* w = backend_->window_of(f);
+    SDL_Window* w = show_form();
     ASSERT_NE(w, nullptr);
     int ww = 0, wh = 0;
     SDL_GetWindowSize(w, &ww, &wh);
@@ -250,9 +255,7 @@ TEST_F(BackendTest, RedrawsOnlyWhenSomethingShownChanges) {
 
 TEST_F(BackendTest, ClicksReachTheControlUnderThePointer) {
     TestForm& f = *form_;
-    f.show();
-    backend_->step(0);
-    SDL_Window* w = backend_->window_of(f);
+    SDL_Window* w = show_form();
     ASSERT_NE(w, nullptr);
 
     mouse(w, 20, 20, true);
@@ -271,9 +274,7 @@ TEST_F(BackendTest, ClicksReachTheControlUnderThePointer) {
 // the box first, and goes there.
 TEST_F(BackendTest, APressSdlGivesNoWindowGoesToTheWindowUnderThePointer) {
     TestForm& f = *form_;
-    f.show();
-    backend_->step(0);
-    SDL_Window* w = backend_->window_of(f);
+    SDL_Window* w = show_form();
     ASSERT_NE(w, nullptr);
     auto click_unnamed = [&](SDL_Window* on, int x, int y) {
         int left = 0, top = 0;
@@ -318,9 +319,8 @@ TEST_F(BackendTest, CursorComesFromTheControlOrItsContainer) {
     f.frame.mouse_icon = {"yellow"};
     f.frame.mouse_pointer = ui::kPointerCustom;
     f.child.mouse_icon = {"red"};  // mode 0: the frame decides
-    f.show();
-    backend_->step(0);
-    SDL_Window* w = backend_->window_of(f);
+    SDL_Window* w = show_form();
+    ASSERT_NE(w, nullptr);
 
     mouse(w, 20, 20, false);
     EXPECT_TRUE(pump_until([&] { return backend_->cursor_icon() == "icon"; })) << backend_->cursor_icon();
@@ -338,9 +338,7 @@ TEST_F(BackendTest, CursorComesFromTheControlOrItsContainer) {
 
 TEST_F(BackendTest, MessageBoxIsModalAndClosesOnEnterOrOk) {
     TestForm& f = *form_;
-    f.show();
-    backend_->step(0);
-    SDL_Window* w = backend_->window_of(f);
+    SDL_Window* w = show_form();
     ASSERT_NE(w, nullptr);
 
     app_.msgbox("ゲームを終了しますか？", 48, "かくにん");
@@ -501,9 +499,7 @@ Window gone_window(Display* d) {
 // about. Xlib's own handler would end the program on the BadWindow; the test
 // binary would end with it.
 TEST_F(BackendTest, AQuestionAboutAWindowGoneMeanwhileEndsNothing) {
-    form_->show();
-    backend_->step(0);
-    Display* d = x_display_of(backend_->window_of(*form_));
+    Display* d = x_display_of(show_form());
     ASSERT_NE(d, nullptr);
     const std::pair<const char*, std::function<void(Window)>> requests[] = {
         {"SendEvent",
@@ -564,9 +560,7 @@ TEST_F(BackendTest, AQuestionAboutAWindowGoneMeanwhileEndsNothing) {
 // the program's, and ends it as Xlib's handler always does.
 TEST_F(BackendTest, AnyOtherXErrorStillEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    form_->show();
-    backend_->step(0);
-    Display* d = x_display_of(backend_->window_of(*form_));
+    Display* d = x_display_of(show_form());
     ASSERT_NE(d, nullptr);
     EXPECT_EXIT(
         {
@@ -580,9 +574,7 @@ TEST_F(BackendTest, AnyOtherXErrorStillEndsTheProgram) {
 TEST_F(BackendTest, HiddenFormHidesItsWindowAndClosingEnds) {
     TestForm& f = *form_;
     f.on_unload = [&] { app_.end(); };
-    f.show();
-    backend_->step(0);
-    SDL_Window* w = backend_->window_of(f);
+    SDL_Window* w = show_form();
     ASSERT_NE(w, nullptr);
     f.hide();
     backend_->step(0);
