@@ -433,9 +433,7 @@ bool contains(const Ink& whole, const Ink& part) {
 // snaps them onto the same rows instead, and the middle of the character
 // comes out a solid black block (46% of its box black, a 5 x 5 square).
 TEST_F(BackendTest, TheMessageBoxKeepsTheStrokesOfAComplexCharacterApart) {
-    TestForm& f = *form_;
-    f.show();
-    backend_->step(0);
+    ASSERT_NE(show_form(), nullptr);
     auto ink_of = [&](const std::string& text) {
         app_.msgbox(text, 48, "かくにん");
         backend_->step(0);
